@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QRandomGenerator>
 #include <QUrlQuery>
@@ -20,8 +21,10 @@
 #include <optional>
 #include <ostream>
 
+#include "ClientIdentity.h"
 #include "DownloadFixture.h"
 #include "FeedDatabase.h"
+#include "LogCapture.h"
 #include "NotificationCenter.h"
 #include "PropertyList.h"
 #include "ServiceProcess.h"
@@ -395,6 +398,138 @@ TEST_F(SubscriptionTest, AFeedUnsubscribedInTheLibraryWhileOnItsWayIsNotStoredAg
   EXPECT_TRUE(fDatabase->getListOfFeedUrls().isEmpty());
   EXPECT_TRUE(items(five).empty());
   EXPECT_EQ(fQueue->count(), 0);
+}
+
+// ---- The authorisation token ---------------------------------------------------------
+
+// Only the service's hosts (web, image, cache: scheme, host and port) hear the
+// token; every other feed is fetched from its address as stored.
+TEST(FeedRequestUrl, TheTokenGoesToTheServiceHostsOnly) {
+  qputenv("ZARO_SERVICE_URL", "http://127.0.0.1:5000");
+  qputenv("ZARO_CACHE_SERVICE_URL", "http://cache.example:81");
+  const QString token = QStringLiteral("s3cret");
+  struct Case {
+    const char *name;
+    QString address;
+    QString token;
+    QString expected;  // empty: the address unchanged
+  };
+  const QList<Case> cases = {
+      {"service host, no query", "http://127.0.0.1:5000/rss/a.xml", token,
+       "http://127.0.0.1:5000/rss/a.xml&ZARO_GUIDE_AUTH=s3cret"},
+      {"service host with a query", "http://127.0.0.1:5000/service/rss.xml?feedId=a", token,
+       "http://127.0.0.1:5000/service/rss.xml?feedId=a&ZARO_GUIDE_AUTH=s3cret"},
+      {"host letter case", "http://127.0.0.1:5000/x.xml?a=1", "a b+c/",
+       "http://127.0.0.1:5000/x.xml?a=1&ZARO_GUIDE_AUTH=a%20b%2Bc%2F"},
+      {"cache host", "http://CACHE.example:81/feed.xml", token,
+       "http://cache.example:81/feed.xml&ZARO_GUIDE_AUTH=s3cret"},
+      {"service host, empty token", "http://127.0.0.1:5000/rss/a.xml", "",
+       "http://127.0.0.1:5000/rss/a.xml&ZARO_GUIDE_AUTH="},
+      {"service host, no token", "http://127.0.0.1:5000/rss/a.xml", QString(),
+       "http://127.0.0.1:5000/rss/a.xml&ZARO_GUIDE_AUTH=(null)"},
+      {"other port", "http://127.0.0.1:5001/rss/a.xml", token, {}},
+      {"other scheme", "https://127.0.0.1:5000/rss/a.xml?x=1", token, {}},
+      {"port look-alike", "http://127.0.0.1:5000.evil/rss.xml", token, {}},
+      {"host look-alike", "http://127.0.0.1.evil.example:5000/rss.xml", token, {}},
+      {"user-info trick", "http://127.0.0.1:5000@evil.example/feed.xml", token, {}},
+      {"service named in the query", "http://evil.example/f.xml?next=http://127.0.0.1:5000/", token,
+       {}},
+      // Appended, the token would stand in the port.
+      {"service host without a path", "http://127.0.0.1:5000", token, {}},
+      {"other host, empty token", "http://evil.example/feed.xml?x=1", "", {}},
+      {"empty address", "", token, {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QUrl url = ZSubscriptionManager::feedRequestUrl(c.address, c.token);
+    if (!c.expected.isEmpty()) {
+      EXPECT_EQ(url, QUrl(c.expected)) << url.toString().toStdString();
+      continue;
+    }
+    EXPECT_EQ(url, QUrl(c.address)) << url.toString().toStdString();
+    for (const QUrl::FormattingOptions form : {QUrl::FormattingOptions(QUrl::FullyEncoded),
+                                               QUrl::FormattingOptions(QUrl::PrettyDecoded)}) {
+      EXPECT_FALSE(url.toString(form).contains("ZARO_GUIDE_AUTH")) << url.toString().toStdString();
+      EXPECT_FALSE(url.toString(form).contains(token)) << url.toString().toStdString();
+    }
+  }
+  qunsetenv("ZARO_CACHE_SERVICE_URL");
+  qunsetenv("ZARO_SERVICE_URL");
+}
+
+// A page anywhere can subscribe the user to a feed on its own host: that
+// feed is fetched and stored like any other, but without the token, while
+// the service's feed still carries it. The settings stay as they were.
+TEST_F(SubscriptionTest, AFeedOnAnotherHostIsFetchedWithoutTheToken) {
+  startService();
+  fCanned = std::make_unique<CannedServer>([](const CannedRequest &) {
+    return CannedServer::response(
+        200, R"(<rss version="2.0" xmlns:zaro="http://zaro.example/rss/1.0"><channel>
+               <title>Elsewhere</title>
+               <item><title>Clip 8</title><zaro:permalinkId>clip-8</zaro:permalinkId></item>
+               </channel></rss>)");
+  });
+  const QString ours = feedUrl("two");
+  const QString theirs = fCanned->base() + "/elsewhere/feed.xml?x=1";
+  // (The queue's requests make the client GUID if there is none yet.)
+  Utilities::getMyPeerID(*fDefaults);
+  fDefaults->synchronize();
+  const QByteArray settingsBefore = TestEnvironment::readFile(fRoot + "/settings.ini");
+  ASSERT_FALSE(settingsBefore.isEmpty());
+
+  QLoggingCategory::setFilterRules(QStringLiteral("zaro.feeds.info=true"));
+  LogCapture log;
+  manager().addFeedWithName(theirs, theirs, 0);
+  manager().addFeedWithName(ours, ours, 0);
+  ASSERT_TRUE(waitForPassEnd());
+  runPass();  // both once more
+  QLoggingCategory::setFilterRules(QString());
+
+  // The service's feed: the token after an ampersand, as always.
+  const QList<QJsonObject> ourFetches = requests("/rss/two.xml");
+  ASSERT_EQ(ourFetches.size(), 2);
+  for (const QJsonObject &fetch : ourFetches)
+    EXPECT_EQ(fetch.value("path").toString(), "/rss/two.xml&ZARO_GUIDE_AUTH=test+token/1");
+
+  // The other host: the stored address exactly, and nothing of the token in
+  // the request line or any header.
+  const QList<CannedRequest> theirFetches = fCanned->requests();
+  ASSERT_EQ(theirFetches.size(), 2);
+  for (const CannedRequest &fetch : theirFetches) {
+    EXPECT_EQ(fetch.method, "GET");
+    EXPECT_EQ(fetch.target, "/elsewhere/feed.xml?x=1");
+    QByteArray everything = fetch.target;
+    for (auto it = fetch.headers.begin(); it != fetch.headers.end(); ++it)
+      everything += '\n' + it.key() + ": " + it.value();
+    for (const QByteArray &secret :
+         {QByteArray("zaro_guide_auth"), QByteArray("token")})
+      EXPECT_FALSE(everything.toLower().contains(secret)) << everything.toStdString();
+  }
+
+  // Both feeds stored with their items, under the addresses as subscribed.
+  EXPECT_EQ(feedTitle(ours), QString("Two Clips"));
+  EXPECT_EQ(feedTitle(theirs), QString("Elsewhere"));
+  EXPECT_EQ(items(ours), (std::map<QString, StoredItem>{{"clip-6", kNew}, {"clip-7", kNew}}));
+  EXPECT_EQ(items(theirs), (std::map<QString, StoredItem>{{"clip-8", kNew}}));
+  QStringList subscribed = fDatabase->getListOfFeedUrls();
+  subscribed.sort();
+  QStringList expected{ours, theirs};
+  expected.sort();
+  EXPECT_EQ(subscribed, expected);
+  EXPECT_EQ(queuedPermalinks(), QStringList({"clip-6", "clip-7", "clip-8"}));
+
+  // The token and the rest of the settings are as they were.
+  EXPECT_EQ(fDefaults->stringForKey("ZaroClientAuthorization"), kToken);
+  fDefaults->synchronize();
+  EXPECT_EQ(TestEnvironment::readFile(fRoot + "/settings.ini"), settingsBefore);
+
+  // Said once for the run, without the query; nothing for the service's feed.
+  QStringList said;
+  for (const LogCapture::Line &line : log.lines("zaro.feeds"))
+    if (line.type == QtInfoMsg) said.append(line.message);
+  ASSERT_EQ(said.size(), 1) << said.join('\n').toStdString();
+  EXPECT_TRUE(said[0].contains(fCanned->base() + "/elsewhere/feed.xml")) << said[0].toStdString();
+  EXPECT_FALSE(said[0].contains("x=1")) << said[0].toStdString();
 }
 
 // ---- Fetches that fail ----------------------------------------------------------------
